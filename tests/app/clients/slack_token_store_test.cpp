@@ -7,18 +7,16 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
-#include <QDBusVirtualObject>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
-#include <atomic>
 #include <map>
 
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 
 #include "app/clients/no_prompt_secret_service.h"
-#include "tests/app/clients/token_store_test_support.h"
+#include "tests/support/keyring_test_support.h"
+#include "tests/support/system_prompter_recorder.h"
 
 // Every case runs against a real gnome-keyring-daemon on a private session bus, its login keyring unlocked
 // and empty, and reads back through secret-tool, the keyring's own command-line client.
@@ -157,41 +155,6 @@ TEST(SlackTokenStore, AwaitedInACoroutineWhileTheEventLoopRuns) {
     EXPECT_GT(ticks, 0) << "the event loop kept running while the keyring was asked";
 }
 
-/// Stands in for GNOME's system prompter (the program that draws unlock dialogs) and counts the keyring
-/// daemon's calls to it: every prompt the daemon tries to show arrives here. It answers on a thread of its
-/// own, so it hears the daemon even while the test waits.
-class PromptRecorder final : public QDBusVirtualObject {
-public:
-    PromptRecorder() {
-        m_bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("prompter"));
-        EXPECT_TRUE(m_bus.registerVirtualObject(QStringLiteral("/"), this, QDBusConnection::SubPath));
-        // Moved after registering, so that the registration's helper objects move along.
-        m_thread.start();
-        moveToThread(&m_thread);
-        EXPECT_TRUE(m_bus.registerService(QStringLiteral("org.gnome.keyring.SystemPrompter")));
-    }
-    ~PromptRecorder() override {
-        m_bus.unregisterObject(QStringLiteral("/"), QDBusConnection::UnregisterTree);
-        QDBusConnection::disconnectFromBus(QStringLiteral("prompter"));
-        m_thread.quit();
-        m_thread.wait();
-    }
-
-    int calls() const { return m_calls; }
-
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        ++m_calls;
-        connection.send(message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("no prompts in tests")));
-        return true;
-    }
-    QString introspect(const QString& /*path*/) const override { return {}; }
-
-private:
-    QThread m_thread;
-    QDBusConnection m_bus{QString()};
-    std::atomic<int> m_calls{0};
-};
-
 /// Locks the default keyring through the Secret Service's own D-Bus interface.
 void lockDefaultKeyring() {
     auto call = [](const QString& method, const QVariantList& arguments) {
@@ -225,7 +188,7 @@ int unlockThrough(GType serviceType) {
 }
 
 TEST(SlackTokenStore, LockedKeyringIsAFailureWithAStatusAndNeverPrompts) {
-    const PromptRecorder prompts;
+    const testing::SystemPrompterRecorder prompts;
     CapturedLog log;
     SlackTokenStore store;
     write(store, "xoxp-locked-away-4711", "T1");
