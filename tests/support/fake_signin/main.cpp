@@ -13,8 +13,10 @@ int main(int argc, char** argv) {
         return values.empty() ? fallback : values.back();
     };
     FakeSignInServer server;
-    server.setAutomaticGrant(FakeSignInServer::Grant{
-        last("token", "xoxp-fake-token"), last("team-name", "Fake Workspace"), last("team-id", "T0001"),
-        last("user-id", "U0001"), {"users.profile:read", "users.profile:write", "emoji:read"}});
+    server.setAutomaticGrant(FakeSignInServer::Grant{last("token", "xoxp-fake-token"),
+                                                     last("team-name", "Fake Workspace"),
+                                                     last("team-id", "T0001"),
+                                                     last("user-id", "U0001"),
+                                                     {"users.profile:read", "users.profile:write", "emoji:read"}});
     return runUntilSignalled(server, std::atoi(last("port", "0").c_str()), "fake Nimbrel sign-in service");
 }
