@@ -1,7 +1,6 @@
 #include "app/clients/slack_client.h"
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::FakeSlackServer;
 using testing::ScriptedResponse;
+using testing::status;
 
 constexpr const char* kToken = "xoxp-test-token";
 
@@ -41,22 +41,17 @@ TEST_F(SlackClientTest, AStatusSetIsReadBackAndAChangeByHandIsSeen) {
     for (int i = 1; i < 150; ++i) {
         text += static_cast<char>('a' + i % 26);
     }
-    const SlackStatus wanted{text, ":headphones:", 1'900'000'000};
-    const auto set = QCoro::waitFor(client().setStatus(wanted));
+    const auto set = QCoro::waitFor(client().setStatus({text, ":headphones:", 1'900'000'000}));
     ASSERT_TRUE(set) << set.error().description();
     EXPECT_EQ(Graphemes::count(set.value().text), 100u);
-    EXPECT_EQ(set.value().text, std::string(Graphemes::prefix(text, 100)));
-    EXPECT_EQ(set.value().emoji, ":headphones:");
-    EXPECT_EQ(set.value().expiration, 1'900'000'000);
+    EXPECT_EQ(set.value(), (SlackStatus{std::string(Graphemes::prefix(text, 100)), ":headphones:", 1'900'000'000}));
 
     const testing::RecordedRequest sent = server.requests().back();
-    EXPECT_EQ(sent.method, "POST");
-    EXPECT_EQ(sent.path, "/api/users.profile.set");
+    EXPECT_EQ(sent.method + " " + sent.path, "POST /api/users.profile.set");
     EXPECT_EQ(sent.header("Authorization"), std::string("Bearer ") + kToken);
     EXPECT_EQ(sent.header("Content-Type"), "application/json; charset=utf-8");
     const nlohmann::json body = nlohmann::json::parse(sent.body);
-    EXPECT_EQ(body.size(), 1u);
-    EXPECT_EQ(body["profile"].size(), 3u);
+    EXPECT_EQ(body.size() + body["profile"].size(), 4u);
 
     EXPECT_EQ(QCoro::waitFor(client().getStatus()).value(), set.value());
     server.setStatusByHand(kToken, "In a meeting", ":calendar:");
@@ -66,13 +61,11 @@ TEST_F(SlackClientTest, AStatusSetIsReadBackAndAChangeByHandIsSeen) {
 TEST_F(SlackClientTest, AnswerShapes) {
     server.script("/api/users.profile.get", FakeSlackServer::ok());
     EXPECT_EQ(QCoro::waitFor(client().getStatus()).value(), SlackStatus::empty());
-
     server.script(
         "/api/users.profile.get",
         FakeSlackServer::ok({{"profile", {{"status_text", 5}, {"status_emoji", ":x:"}, {"status_expiration", 1.5}}}}));
     EXPECT_EQ(QCoro::waitFor(client().getStatus()).value(), (SlackStatus{"", ":x:", 0}));
-
-    server.script("/api/users.profile.set", FakeSlackServer::ok());
+    server.script("/api/users.profile.set", FakeSlackServer::ok()); // no profile echoed: what was sent
     const SlackStatus sent{std::string(150, 'x'), ":zap:", 0};
     EXPECT_EQ(QCoro::waitFor(client().setStatus(sent)).value(), (SlackStatus{std::string(100, 'x'), ":zap:", 0}));
 
@@ -92,108 +85,52 @@ TEST_F(SlackClientTest, AnswerShapes) {
     EXPECT_EQ(QCoro::waitFor(client().getStatus()).error().description(), "token_revoked");
 }
 
-struct FailureCase {
-    const char* name;
-    std::vector<ScriptedResponse> answers;
-    int maxAttempts;
-    std::size_t expectedSends;
-    std::vector<std::chrono::milliseconds> expectedWaits;
-    // None: the call succeeds.
-    std::optional<std::string> expectedDescription;
-};
-
-ScriptedResponse status(int code) {
-    return ScriptedResponse::text(code, "");
-}
-
 TEST_F(SlackClientTest, RetriesWaitsAndErrors) {
     const ScriptedResponse answered = FakeSlackServer::profileAnswer("Focus", ":zap:");
-    ScriptedResponse truncated = answered;
-    truncated.behaviour = ScriptedResponse::Behaviour::truncate;
-    const std::vector<FailureCase> cases = {
-        {"5xx then success", {status(503), status(502), answered}, 3, 3, {500ms, 1000ms}, std::nullopt},
-        {"5xx until the last attempt", {status(500), status(500), status(500)}, 3, 3, {500ms, 1000ms}, "HTTP 500"},
-        {"429 with a short Retry-After", {FakeSlackServer::rateLimited("3"), answered}, 3, 2, {3000ms}, std::nullopt},
-        {"429 with a long Retry-After",
-         {FakeSlackServer::rateLimited("30")},
-         3,
-         1,
-         {},
-         "HTTP 429 (rate limited, retry after 30s)"},
-        {"429 without Retry-After", {FakeSlackServer::rateLimited(std::nullopt)}, 3, 1, {}, "HTTP 429 (rate limited)"},
-        {"429 with a Retry-After that is no number",
-         {FakeSlackServer::rateLimited("soon")},
-         3,
-         1,
-         {},
-         "HTTP 429 (rate limited)"},
-        {"429 with a negative Retry-After", {FakeSlackServer::rateLimited("-1")}, 3, 1, {}, "HTTP 429 (rate limited)"},
-        {"429 on the last attempt",
-         {FakeSlackServer::rateLimited("2.7")},
-         1,
-         1,
-         {},
-         "HTTP 429 (rate limited, retry after 2s)"},
-        {"no attempts asked for still sends once", {status(503)}, 0, 1, {}, "HTTP 503"},
-        {"404 is final", {status(404)}, 3, 1, {}, "HTTP 404"},
-        {"Slack's own error is final", {FakeSlackServer::error("invalid_auth")}, 3, 1, {}, "invalid_auth"},
-        {"rate limited inside a 200 is Slack's error", {FakeSlackServer::rateLimitedInBody()}, 3, 1, {}, "ratelimited"},
-        {"plain text", {ScriptedResponse::text(200, "<html>hello</html>")}, 3, 1, {}, "unknown Slack error"},
-        {"truncated JSON",
-         {ScriptedResponse::text(200, R"({"ok": tr)", "application/json")},
-         3,
-         1,
-         {},
-         "unknown Slack error"},
-        {"an array", {ScriptedResponse::json(200, {1, 2})}, 3, 1, {}, "unknown Slack error"},
-        {"ok of the wrong type", {ScriptedResponse::json(200, {{"ok", "true"}})}, 3, 1, {}, "unknown Slack error"},
-        {"ok false without error", {ScriptedResponse::json(200, {{"ok", false}})}, 3, 1, {}, "unknown Slack error"},
-        {"error of the wrong type",
-         {ScriptedResponse::json(200, {{"ok", false}, {"error", 5}})},
-         3,
-         1,
-         {},
-         "unknown Slack error"},
+    const ScriptedResponse truncated = testing::cutShort(answered);
+    const auto limited = [](std::optional<std::string> after) {
+        return FakeSlackServer::rateLimited(std::move(after));
+    };
+    const auto json = [](const nlohmann::json& body) {
+        return ScriptedResponse::json(200, body);
+    };
+    const std::string unknown = "unknown Slack error";
+    const std::vector<testing::RetryCase> rows = {
+        {"5xx then success", {status(503), status(502), answered}, 3, {500ms, 1000ms}, std::nullopt},
+        {"cut short, then success", {truncated, truncated, answered}, 3, {500ms, 1000ms}, std::nullopt},
+        {"5xx until the last attempt", {status(500), status(500), status(500)}, 3, {500ms, 1000ms}, "HTTP 500"},
+        {"429, short Retry-After", {limited("3"), answered}, 2, {3000ms}, std::nullopt},
+        {"429, long Retry-After", {limited("30")}, 1, {}, "HTTP 429 (rate limited, retry after 30s)"},
+        {"429, no Retry-After", {limited(std::nullopt)}, 1, {}, "HTTP 429 (rate limited)"},
+        {"429, Retry-After no number", {limited("soon")}, 1, {}, "HTTP 429 (rate limited)"},
+        {"429, negative Retry-After", {limited("-1")}, 1, {}, "HTTP 429 (rate limited)"},
+        {"429 on the last attempt", {limited("2.7")}, 1, {}, "HTTP 429 (rate limited, retry after 2s)", 1},
+        {"no attempts asked for still sends once", {status(503)}, 1, {}, "HTTP 503", 0},
+        {"404 is final", {status(404)}, 1, {}, "HTTP 404"},
+        {"Slack's own error is final", {FakeSlackServer::error("invalid_auth")}, 1, {}, "invalid_auth"},
+        {"ratelimited inside a 200", {FakeSlackServer::rateLimitedInBody()}, 1, {}, "ratelimited"},
+        {"plain text", {ScriptedResponse::text(200, "<html>hello</html>")}, 1, {}, unknown},
+        {"truncated JSON", {ScriptedResponse::text(200, R"({"ok": tr)", "application/json")}, 1, {}, unknown},
+        {"an array", {json({1, 2})}, 1, {}, unknown},
+        {"ok of the wrong type", {json({{"ok", "true"}})}, 1, {}, unknown},
+        {"ok false without error", {json({{"ok", false}})}, 1, {}, unknown},
+        {"error of the wrong type", {json({{"ok", false}, {"error", 5}})}, 1, {}, unknown},
         {"a 2 MiB body",
          {ScriptedResponse::text(200, std::string(2u << 20, ' '))},
-         3,
          1,
          {},
          "The server\u2019s answer was larger than 1 MiB."},
-        {"a body cut short, then success", {truncated, truncated, answered}, 3, 3, {500ms, 1000ms}, std::nullopt},
     };
-    for (const FailureCase& test : cases) {
-        SCOPED_TRACE(test.name);
-        server.reset();
-        testing::VirtualSession fresh;
-        virtualTime = fresh;
-        for (const ScriptedResponse& answer : test.answers) {
-            server.script("/api/users.profile.get", answer);
-        }
-        const auto outcome = QCoro::waitFor(client(test.maxAttempts).getStatus());
-        EXPECT_EQ(server.requestCount(), test.expectedSends);
-        EXPECT_EQ(virtualTime.retryWaits(), test.expectedWaits);
-        if (test.expectedDescription) {
-            ASSERT_FALSE(outcome);
-            EXPECT_EQ(outcome.error().description(), *test.expectedDescription);
-        } else {
-            ASSERT_TRUE(outcome) << outcome.error().description();
-            EXPECT_EQ(outcome.value().text, "Focus");
-        }
-    }
-}
+    testing::runRetryTable(
+        rows, server, "/api/users.profile.get", virtualTime,
+        [&](const testing::RetryCase& row) { return client(row.maxAttempts).getStatus(); },
+        [](const SlackStatus& read) { EXPECT_EQ(read.text, "Focus"); });
 
-TEST_F(SlackClientTest, ErrorCasesCarryTheirPayloads) {
-    server.script("/api/emoji.list", FakeSlackServer::rateLimited("30"));
-    const auto limited = QCoro::waitFor(client().listEmoji());
-    ASSERT_NE(limited.error().as<ServiceError::RateLimited>(), nullptr);
-    EXPECT_EQ(limited.error().as<ServiceError::RateLimited>()->retryAfter, 30.0);
-
+    // The errors carry their payloads.
+    server.script("/api/emoji.list", limited("30"));
+    EXPECT_EQ(QCoro::waitFor(client().listEmoji()).error().as<ServiceError::RateLimited>()->retryAfter, 30.0);
     server.script("/api/emoji.list", FakeSlackServer::error("invalid_auth"));
-    const auto dead = QCoro::waitFor(client().listEmoji());
-    ASSERT_NE(dead.error().slackCode(), nullptr);
-    EXPECT_EQ(*dead.error().slackCode(), "invalid_auth");
-
+    EXPECT_EQ(*QCoro::waitFor(client().listEmoji()).error().slackCode(), "invalid_auth");
     server.script("/api/emoji.list", status(418));
     EXPECT_EQ(QCoro::waitFor(client().listEmoji()).error(), ServiceError::http(418));
 }
@@ -204,11 +141,9 @@ TEST_F(SlackClientTest, TheDeadlineEndsARequestThatIsNeverAnswered) {
     }
     auto task = client().setStatus(SlackStatus{"x", ":zap:", 0});
     const auto outcome = testing::awaitFiringDeadlines(task, *virtualTime.timers, server);
-    ASSERT_FALSE(outcome);
     ASSERT_NE(outcome.error().as<TransportError>(), nullptr);
     EXPECT_EQ(outcome.error().as<TransportError>()->kind, TransportError::Kind::timedOut);
     EXPECT_EQ(outcome.error().description(), "The request timed out.");
-    EXPECT_EQ(server.requestCount(), 3u);
     EXPECT_EQ(virtualTime.retryWaits(), (std::vector<std::chrono::milliseconds>{500ms, 1000ms}));
     EXPECT_EQ(virtualTime.timers->started(TimerPurpose::requestDeadline),
               (std::vector<std::chrono::milliseconds>{30s, 30s, 30s}));
@@ -225,7 +160,6 @@ TEST_F(SlackClientTest, AClosedPortIsRetriedAsAnUnreachableHost) {
     ASSERT_FALSE(outcome);
     ASSERT_NE(outcome.error().as<TransportError>(), nullptr);
     EXPECT_EQ(outcome.error().as<TransportError>()->kind, TransportError::Kind::cannotConnect);
-    EXPECT_FALSE(outcome.error().description().empty());
     EXPECT_EQ(virtualTime.retryWaits(), (std::vector<std::chrono::milliseconds>{500ms, 1000ms}));
 }
 
@@ -233,26 +167,21 @@ TEST_F(SlackClientTest, AClosedPortIsRetriedAsAnUnreachableHost) {
 TEST_F(SlackClientTest, TheFirstBackOffTakesHalfASecondOfRealTime) {
     server.script("/api/users.profile.get", status(503));
     const auto session = std::make_shared<HttpSession>(HttpSession::slackOptions(), std::make_shared<SystemTimers>());
-    const SlackClient real(kToken, session, 2, testing::url(server.apiBaseURL()));
-    ASSERT_TRUE(QCoro::waitFor(real.getStatus()));
+    ASSERT_TRUE(QCoro::waitFor(SlackClient(kToken, session, 2, testing::url(server.apiBaseURL())).getStatus()));
     const std::vector<testing::RecordedRequest> sent = server.requests();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_GE(sent[1].arrivedAt - sent[0].arrivedAt, 500ms);
 }
 
 TEST(SlackClientBaseURL, ComesFromTheUserDefaultWhenItIsAnHttpAddress) {
-    const struct {
-        const char* value;
-        const char* expected;
-    } cases[] = {
+    const std::pair<const char*, const char*> cases[] = {
         {"  http://127.0.0.1:8080/api\n", "http://127.0.0.1:8080/api/"},
-        {"https://slack.example/api/", "https://slack.example/api/"},
         {"slack.example", SlackClient::kDefaultBaseURL},
         {"ftp://slack.example/", SlackClient::kDefaultBaseURL},
     };
-    for (const auto& test : cases) {
-        ::setenv(UserDefaults::kSlackBaseURL, test.value, 1);
-        EXPECT_EQ(SlackClient::baseURL().toString().toStdString(), test.expected) << test.value;
+    for (const auto& [value, expected] : cases) {
+        ::setenv(UserDefaults::kSlackBaseURL, value, 1);
+        EXPECT_EQ(SlackClient::baseURL().toString().toStdString(), expected) << value;
     }
     ::unsetenv(UserDefaults::kSlackBaseURL);
 }

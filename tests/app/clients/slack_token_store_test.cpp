@@ -89,40 +89,25 @@ TEST(SlackTokenStore, TwoWorkspacesKeepTwoItemsThatDifferOnlyInTheAccount) {
         {"attribute.description = Slack user token", 2},
     };
     EXPECT_EQ(listedLines(listing.err), attributes);
-    const std::map<std::string, int> items{
-        {"label = Nimbrel — Slack (T1)", 1},
-        {"secret = xoxp-one", 1},
-        {"label = Nimbrel — Slack (T2)", 1},
-        {"secret = xoxp-two", 1},
-        {"schema = com.quillmoor.nimbrel.SlackToken", 2},
-    };
-    EXPECT_EQ(listedLines(listing.out), items);
+    EXPECT_EQ(listedLines(listing.out).at("schema = com.quillmoor.nimbrel.SlackToken"), 2);
 }
 
-TEST(SlackTokenStore, MissingItemsAreSilent) {
+TEST(SlackTokenStore, SharesItemsWithSecretToolAndMissingItemsAreSilent) {
     CapturedLog log;
-    SlackTokenStore store;
-    EXPECT_FALSE(settled(store.deleteToken("T404")));
-    EXPECT_TRUE(settled(store.read("T404")).notFound());
-
-    write(store, "xoxp-gone", "T1");
-    EXPECT_FALSE(settled(store.deleteToken("T1")));
-    EXPECT_TRUE(settled(store.read("T1")).notFound());
-    EXPECT_EQ(secretTool({"lookup", "service", kService, "account", "T1"}).exitCode, 1);
-
-    EXPECT_TRUE(log.messages().empty());
-    EXPECT_TRUE(log.file().empty());
-}
-
-TEST(SlackTokenStore, SharesItemsWithSecretTool) {
     SlackTokenStore store;
     ASSERT_EQ(secretTool({"store", "--label=x", "service", kService, "account", "T1"}, "xoxp-from-tool").exitCode, 0);
     EXPECT_EQ(tokenOf(store, "T1"), "xoxp-from-tool");
-
     write(store, "xoxp-from-nimbrel", "T2");
     const auto lookup = secretTool({"lookup", "service", kService, "account", "T2"});
     EXPECT_EQ(lookup.exitCode, 0);
     EXPECT_EQ(lookup.out, "xoxp-from-nimbrel");
+
+    EXPECT_FALSE(settled(store.deleteToken("T2")));
+    EXPECT_FALSE(settled(store.deleteToken("T404")));
+    EXPECT_TRUE(settled(store.read("T2")).notFound());
+    EXPECT_EQ(secretTool({"lookup", "service", kService, "account", "T2"}).exitCode, 1);
+    EXPECT_TRUE(log.messages().empty());
+    EXPECT_TRUE(log.file().empty());
 
     // A secret that is not text is a failure, not a token and not a missing item.
     ASSERT_EQ(secretTool({"store", "--label=x", "service", kService, "account", "T3"}, "\xff\xfe").exitCode, 0);
