@@ -3,10 +3,6 @@
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroTask>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusReply>
 #include <QTimer>
 #include <algorithm>
 #include <map>
@@ -15,6 +11,7 @@
 #include <libsecret/secret.h>
 
 #include "app/clients/no_prompt_secret_service.h"
+#include "tests/support/keyring_lock.h"
 #include "tests/support/keyring_test_support.h"
 #include "tests/support/system_prompter_recorder.h"
 
@@ -25,6 +22,7 @@ namespace nimbrel {
 namespace {
 
 using testing::CapturedLog;
+using testing::lockDefaultKeyring;
 using testing::secretTool;
 using testing::settled;
 
@@ -128,22 +126,6 @@ TEST(SlackTokenStore, AwaitedInACoroutineWhileTheEventLoopRuns) {
     EXPECT_GT(ticks, 0) << "the event loop kept running while the keyring was asked";
 }
 
-/// Locks the default keyring through the Secret Service's own D-Bus interface.
-void lockDefaultKeyring() {
-    auto call = [](const QString& method, const QVariantList& arguments) {
-        QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
-                                                              QStringLiteral("/org/freedesktop/secrets"),
-                                                              QStringLiteral("org.freedesktop.Secret.Service"), method);
-        message.setArguments(arguments);
-        return QDBusConnection::sessionBus().call(message, QDBus::Block, 10'000);
-    };
-    const QDBusReply<QDBusObjectPath> keyring = call(QStringLiteral("ReadAlias"), {QStringLiteral("default")});
-    EXPECT_TRUE(keyring.isValid()) << keyring.error().message().toStdString();
-    const QDBusMessage locked =
-        call(QStringLiteral("Lock"), {QVariant::fromValue(QList<QDBusObjectPath>{keyring.value()})});
-    EXPECT_EQ(locked.type(), QDBusMessage::ReplyMessage) << locked.errorMessage().toStdString();
-}
-
 /// Asks the service to unlock the default keyring through a client of type `serviceType`; answers the
 /// GError code.
 int unlockThrough(GType serviceType) {
@@ -165,7 +147,7 @@ TEST(SlackTokenStore, LockedKeyringIsAFailureWithAStatusAndNeverPrompts) {
     CapturedLog log;
     SlackTokenStore store;
     write(store, "xoxp-locked-away-4711", "T1");
-    lockDefaultKeyring();
+    ASSERT_TRUE(lockDefaultKeyring());
 
     const SecretLookup read = settled(store.read("T1"));
     ASSERT_TRUE(read.failed());
